@@ -113,6 +113,26 @@ TEST_F(ProxiedExchange, PlainGetsAreForwardedByHttpProxyWithTheirBody)
     EXPECT_EQ(proxy.seen().size(), 2u);
 }
 
+TEST_F(ProxiedExchange, CredentialsInTheProxyUrlAnswerTheProxysQuestion)
+{
+    LoopbackProxy proxy(LoopbackProxy::Answer::AskCredentials, "pilot:s3cret");
+    ASSERT_TRUE(proxy.ok());
+    const std::string withCredentials = "http://pilot:s3cret@127.0.0.1:" + std::to_string(proxy.port());
+    environment.use({{"https_proxy", withCredentials}, {"http_proxy", withCredentials}});
+
+    qk::StoreRequest request = catalogRequest(deployment);
+    request.send();
+    EXPECT_TRUE(isCatalog(request.reply)) << request.reply.substr(0, 80);
+    qk::StoreRequest picture(deployment);
+    picture.setUrl(deployment.storeUrl("/vendors/tovrin/logo_s.png"));
+    picture.secure = 0;
+    picture.send();
+    EXPECT_TRUE(picture.reply.starts_with("\x89PNG")) << picture.reply.substr(0, 80);
+    EXPECT_EQ(proxy.tunnels(), 1);
+    EXPECT_EQ(proxy.forwarded(), 1);
+    EXPECT_EQ(store.requests().size(), 2u);
+}
+
 TEST_F(ProxiedExchange, NoProxyNamesTheHostsThatGoDirect)
 {
     LoopbackProxy proxy;
